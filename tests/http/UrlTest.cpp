@@ -1,0 +1,186 @@
+// URLs: cracking and loading, joining relative references, redirect targets.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/text/StringBuffer.h"
+#include "http/HttpResult.h"
+#include "http/RedirectUrl.h"
+#include "http/UrlJoin.h"
+#include "http/UrlObject.h"
+#include "support/Bytes.h"
+#include "support/RecordingLog.h"
+
+namespace quorvel::test {
+namespace {
+
+struct CrackCase {
+    const char *input;
+    const char *url, *host;
+    int port;
+    bool ssl, ipv6;
+    const char *login, *password, *path, *query, *fragment;
+};
+
+TEST(UrlObject, LoadsUrlsIntoTheirParts) {
+    const CrackCase cases[] = {
+        {"HTTPS://Example.COM:8443/a b/c?x=1#top", "HTTPS://Example.COM:8443/a%20b/c?x=1#top", "example.com", 8443,
+         true, false, "", "", "/a%20b/c", "x=1", "top"},
+        {"http://user:secret@host.example/feed.xml", "http://host.example/feed.xml", "host.example", 80, false, false,
+         "user", "secret", "/feed.xml", "", ""},
+        {"http://host/p?mail=a@b.c", "http://host/p?mail=a@b.c", "host", 80, false, false, "", "", "/p", "mail=a@b.c", ""},
+        {"http://host?mail=a@b/c", "http://host?mail=a@b/c", "host", 80, false, false, "", "", "/", "mail=a@b/c", ""},
+        {"http://[::1]:8080/x", "http://[::1]:8080/x", "::1", 8080, false, true, "", "", "/x", "", ""},
+        {"example.com", "example.com", "example.com", 80, false, false, "", "", "/", "", ""},
+        {"https://example.com", "https://example.com", "example.com", 443, true, false, "", "", "/", "", ""},
+        {"http://host:8080?q=1", "http://host:8080?q=1", "host", 8080, false, false, "", "", "/", "q=1", ""},
+        {"http://Host.Example:81/a/b#frag", "http://Host.Example:81/a/b#frag", "host.example", 81, false, false, "",
+         "", "/a/b", "", "frag"},
+        {"http://h/a:b/c", "http://h/a:b/c", "h", 80, false, false, "", "", "/a:b/c", "", ""},
+        {"http://user@host/x", "http://user@host/x", "host", 80, false, false, "", "", "/x", "", ""},
+        {"ftp://files.example/pub", "ftp://files.example/pub", "files.example", 80, false, false, "", "", "/pub", "", ""},
+        {"http://host:abc/", "http://host:abc/", "host", 80, false, false, "", "", "/", "", ""},
+        {"http://h/p?x=1#a#b", "http://h/p?x=1#a#b", "h", 80, false, false, "", "", "/p", "x=1#a", "b"},
+        // An at-sign counts as user information only when a path follows it.
+        {"http://user:pw@host", "http://user:pw@host", "user", 80, false, false, "", "", "/", "", ""},
+        {"  http://h/x \r\n", "http://h/x", "h", 80, false, false, "", "", "/x", "", ""},
+        {"about:blank", "about:blank", "about", 80, false, false, "", "", "/", "", ""},
+    };
+    for (const CrackCase &c : cases) {
+        SCOPED_TRACE(c.input);
+        UrlObject url;
+        RecordingLog log;
+        ASSERT_TRUE(url.urlObject_loadUrl(c.input, log));
+        EXPECT_EQ(textOf(url.url()), c.url);
+        EXPECT_EQ(textOf(url.host()), c.host);
+        EXPECT_EQ(url.port(), c.port);
+        EXPECT_EQ(url.ssl(), c.ssl);
+        EXPECT_EQ(url.ipv6(), c.ipv6);
+        EXPECT_EQ(textOf(url.login()), c.login);
+        EXPECT_EQ(textOf(url.password()), c.password);
+        EXPECT_EQ(textOf(url.path()), c.path);
+        EXPECT_EQ(textOf(url.query()), c.query);
+        EXPECT_EQ(textOf(url.fragment()), c.fragment);
+    }
+}
+
+TEST(UrlObject, SwitchesAreHonoured) {
+    UrlObject url;
+    RecordingLog log;
+    url.setEncodeSpaces(false);
+    url.setStripCredentials(false);
+    ASSERT_TRUE(url.urlObject_loadUrl("http://a:b@h/x y", log));
+    EXPECT_EQ(textOf(url.url()), "http://a:b@h/x y");
+    EXPECT_EQ(textOf(url.path()), "/x y");
+}
+
+TEST(UrlObject, RefusesUrlsWithoutHost) {
+    struct Case {
+        const char *input;
+        const char *message;
+    } cases[] = {{nullptr, "error: Unable to parse URL"}, {"http:///feed", "error: No domain in URL"},
+                 {"", "error: No domain in URL"}, {"https://:8443/x", "error: No domain in URL"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input ? c.input : "(null)");
+        UrlObject url;
+        RecordingLog log;
+        EXPECT_FALSE(url.urlObject_loadUrl(c.input, log));
+        EXPECT_TRUE(log.has(c.message)) << log.joined();
+        EXPECT_TRUE(log.mentions("data: url=")) << log.joined();
+    }
+}
+
+TEST(UrlJoin, JoinsAndNormalises) {
+    struct Case {
+        const char *base, *reference, *expected;
+    } cases[] = {
+        {"http://h/a/b/d", "../c", "http://h/a/c"},
+        {"http://h:8080/a/b", "c", "http://h:8080/a/c"},
+        {"https://h/a/", "./x/./y", "https://h/a/x/y"},
+        {"https://h:443/a", "/z", "https://h/z"},
+        {"https://h:80/a", "b", "https://h:80/b"},
+        {"http://h/a", "HTTPS://o/p", "HTTPS://o/p"},
+        {"", "x", "x"},
+        {"http://h/", "", "http://h/"},
+        {"http://h/a/b", "../../../x", "http://h/x"},
+        {"http://[::1]:81/a/b", "c?q=1", "http://[::1]:81/a/c?q=1"},
+        {"http://h/a/b/c/d", "../../e/../f", "http://h/a/f"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " + " + c.reference);
+        StringBuffer out;
+        ASSERT_TRUE(joinRelativeUrl(c.base, c.reference, out));
+        EXPECT_EQ(textOf(out), c.expected);
+    }
+}
+
+TEST(UrlJoin, NormalisesDotSegmentsOfPaths) {
+    struct Case {
+        const char *in, *out;
+    } cases[] = {{"/a/./b/././c", "/a/b/c"}, {"/../a", "/../a"}, {"/a/../b", "/b"}, {"x/../y/../z", "z"}};
+    for (const Case &c : cases) {
+        StringBuffer url(c.in);
+        normalizeDotSegments(url);
+        EXPECT_EQ(textOf(url), c.out) << c.in;
+    }
+    // More than 100 climbs: the rest collapse to "/" instead of looping on.
+    std::string deep = "http://h";
+    for (int i = 0; i < 150; ++i) deep += "/s";
+    for (int i = 0; i < 150; ++i) deep += "/..";
+    deep += "/end";
+    StringBuffer url(deep.c_str());
+    normalizeDotSegments(url);
+    EXPECT_EQ(url.indexOf("/../"), -1);
+    EXPECT_TRUE(url.endsWith("/end"));
+}
+
+bool redirectResult(HttpResult &result, const std::string &fields) {
+    RecordingLog log;
+    const std::string header = "HTTP/1.1 302 Found\r\n" + fields + "\r\n";
+    return result.setResponseHeader(header.data(), static_cast<uint32_t>(header.size()), log);
+}
+
+TEST(RedirectUrl, BuildsTheNextUrlFromLocation) {
+    struct Case {
+        const char *current, *location, *expected;
+    } cases[] = {
+        {"http://h:8080/a/b/d", "http://o/x", "http://o/x"},
+        {"http://h:8080/a/b/d?q=1", "/abs path", "http://h:8080/abs%20path"},
+        {"http://h:8080/a/b/d", "../c", "http://h:8080/a/c"},
+        {"https://h/a", "//cdn.example/f", "https://cdn.example/f"},
+        {"http://h", "/x", "http://h/x"},
+        {"https://h:8443/feed", "https://h:8443/other", "https://h:8443/other"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.current) + " -> " + c.location);
+        HttpResult result;
+        ASSERT_TRUE(redirectResult(result, std::string("Location: ") + c.location + "\r\n"));
+        StringBuffer next;
+        RecordingLog log;
+        ASSERT_TRUE(getRedirectUrl(result, c.current, next, log)) << log.joined();
+        EXPECT_EQ(textOf(next), c.expected);
+        EXPECT_TRUE(log.has(std::string("data: newUrlFinal=") + c.expected));
+    }
+}
+
+TEST(RedirectUrl, RefusesUnusableLocations) {
+    struct Case {
+        const char *fields, *message;
+    } cases[] = {
+        {"", "error: No Location response header field for redirect."},
+        {"Location:    \r\n", "error: Location response header is empty."},
+        {"Location: http://h/pagenotfound.aspx\r\n", "error: Redirect is a page-not-found error."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        HttpResult result;
+        ASSERT_TRUE(redirectResult(result, c.fields));
+        StringBuffer next;
+        RecordingLog log;
+        EXPECT_FALSE(getRedirectUrl(result, "http://h/", next, log));
+        EXPECT_TRUE(log.has(c.message)) << log.joined();
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::test
