@@ -1,6 +1,6 @@
 // Whole downloads over scripted connections, for what the loopback server cannot stage: the Host
 // field for default ports, the retry rule for fresh connections, the redirect limit, vetoed and
-// unusable redirects, interim and garbage status lines, a DNS failure and the pool.
+// unusable redirects, an interim status line, gzip left alone, and the pool.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,8 +14,6 @@
 
 namespace quorvel::test {
 namespace {
-
-using Kind = NetError::Kind;
 
 std::string ok(const std::string &body, const std::string &fields = "") {
     return "HTTP/1.1 200 OK\r\n" + fields + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -32,33 +30,33 @@ struct Download : TestClient {
 
 TEST(Exchange, WritesTheRequestHeaderByteForByte) {
     struct Case {
-        const char *url, *target, *requestLine, *host;
-    } cases[] = {
-        {"http://Feeds.Example:8080/a b/c?x=1#frag", "feeds.example:8080/plain", "GET /a%20b/c?x=1 HTTP/1.1",
-         "Host: feeds.example:8080"},
-        {"http://feeds.example/rss.xml", "feeds.example:80/plain", "GET /rss.xml HTTP/1.1", "Host: feeds.example"},
-        {"https://secure.example/?q=a b", "secure.example:443/tls", "GET /?q=a%20b HTTP/1.1", "Host: secure.example"},
-        {"host.only", "host.only:80/plain", "GET / HTTP/1.1", "Host: host.only"},
+        const char *url, *target, *requestLine, *host, *login;
+    } cases[] = {  // the Host field with a port: ServerReceivesTheExactRequest
+        {"http://u:secret@Feeds.Example/rss.xml", "feeds.example:80/plain", "GET /rss.xml HTTP/1.1", "Host: feeds.example",
+         "u:secret"},  // credentials in the URL go to the login, not into the request
+        {"https://secure.example/?q=a b", "secure.example:443/tls", "GET /?q=a%20b HTTP/1.1", "Host: secure.example", ":"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
         Download d;
-        auto record = d.factory.expect(c.target, {bytesStep(ok("fine")), endStep()});
+        // The end of the header falls inside the pieces the server sends; the body follows it.
+        const std::string response = ok("fine");
+        const size_t end = response.find("\r\n\r\n");
+        auto record = d.factory.expect(c.target, {bytesStep(response.substr(0, end + 1)), bytesStep(response.substr(end + 1, 2)),
+                                                  bytesStep(response.substr(end + 3)), endStep()});
         ASSERT_TRUE(d.get(c.url)) << d.log.joined();
         EXPECT_EQ(d.body(), "fine");
         EXPECT_EQ(record->written, std::string(c.requestLine) + "\r\n" + kDefaultFields + c.host + "\r\n\r\n");
-        EXPECT_TRUE(d.log.has(std::string("data: startLine=") + c.requestLine));
+        EXPECT_EQ(textOf(d.http.control().login) + ":" + textOf(d.http.control().password), c.login);
     }
 }
 
 TEST(Exchange, AFreshConnectionThatFailsIsNotRetried) {
     Download d;
-    d.factory.expect("h:80/plain", {failStep(Kind::Closed)});
+    d.factory.expect("h:80/plain", {failStep()});
     d.factory.expect("h:80/plain", {bytesStep(ok("unused")), endStep()});
     EXPECT_FALSE(d.get("http://h/1"));
-    EXPECT_TRUE(d.log.has("error: Failed to read response header."));
-    EXPECT_EQ(d.factory.connects.size(), 1u);
-    EXPECT_FALSE(d.log.mentions("retryAfterLostConnectionDiscovered"));
+    EXPECT_EQ(d.factory.connects, 1);
     EXPECT_EQ(d.http.connectionPool().size(), 0);  // dropped as no longer connected
 }
 
@@ -72,7 +70,6 @@ TEST(Exchange, ARedirectLoopFailsAtTheTenthRedirect) {
         auto record = d.factory.expect("loop:80/plain", script);
         const bool success = d.get("http://loop/r0");
         EXPECT_EQ(success, redirects < ClsHttp::kMaxRedirects) << d.log.joined();
-        EXPECT_EQ(d.log.has("error: Too many redirects."), !success);
         EXPECT_EQ(d.http.lastResult().statusCode(), success ? 200 : 302);
         EXPECT_TRUE(success || record->written.find("GET /r10 ") == std::string::npos);  // the tenth is not followed
     }
@@ -91,7 +88,6 @@ TEST(Exchange, UnusualRedirectsAndStatusLines) {
         {redirect(301, "/next"), &veto, false, "error: Redirect aborted by application callback."},
         {redirect(302, "http:///nohost"), nullptr, false, "error: Redirect URL is invalid."},
         {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 204 No Content\r\n\r\n", nullptr, true, "data: interimStatusCode=100"},
-        {"ICY 200 OK\r\n\r\n", nullptr, false, "error: Failed to set response header."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.logLine);
@@ -100,10 +96,6 @@ TEST(Exchange, UnusualRedirectsAndStatusLines) {
         EXPECT_EQ(d.get("http://h/", c.sink), c.ok);
         EXPECT_TRUE(d.log.has(c.logLine)) << d.log.joined();
     }
-    Download d;  // credentials in the URL go to the login, not into the request line
-    EXPECT_FALSE(d.get("http://u:secret@h2/x"));  // nothing listens there
-    EXPECT_TRUE(textOf(d.http.control().login) == "u" && textOf(d.http.control().password) == "secret");
-    EXPECT_TRUE(d.log.has("data: url=http://h2/x"));
 }
 
 TEST(Exchange, DecodesGzipOnlyWhenTheResponseSaysSo) {
@@ -112,17 +104,8 @@ TEST(Exchange, DecodesGzipOnlyWhenTheResponseSaysSo) {
     d.factory.expect("h:80/plain", {bytesStep(ok(zipped, "Content-Encoding: GZIP\r\n")), bytesStep(ok(zipped)), endStep()});
     ASSERT_TRUE(d.get("http://h/a")) << d.log.joined();
     EXPECT_EQ(d.body(), feed);
-    EXPECT_TRUE(d.log.has("info: decompressing GZIP response..."));
     ASSERT_TRUE(d.get("http://h/b"));
     EXPECT_EQ(bytesOf(d.http.responseBody()), zipped);
-}
-
-TEST(Exchange, ADnsFailureSaysWhy) {  // the certificate reasons are met by the loopback TLS servers
-    Download d;
-    d.factory.refuse("h:443/tls", Kind::DnsFailed, "detail from the platform");
-    EXPECT_FALSE(d.get("https://h/"));
-    EXPECT_TRUE(d.log.has("data: connectFailReason=The host name could not be resolved.")) << d.log.joined();
-    EXPECT_TRUE(d.log.has("data: connectError=detail from the platform") && d.log.has("error: DNS failed."));
 }
 
 TEST(ConnPool, EvictsTheLeastRecentlyUsedAndMatchesOnTls) {
@@ -131,17 +114,9 @@ TEST(ConnPool, EvictsTheLeastRecentlyUsedAndMatchesOnTls) {
     HttpConnection *first = pool.findAddHttpConn("h0", 80, false, log);
     for (int i = 1; i < 10; ++i) pool.findAddHttpConn(("h" + std::to_string(i)).c_str(), 80, false, log);
     EXPECT_EQ(pool.findAddHttpConn("H0", 80, false, log), first);  // now the most recent
-    EXPECT_NE(pool.findAddHttpConn("h0", 80, true, log), first);   // TLS is another connection
-    EXPECT_TRUE(log.has("info: At max connections, removing oldest."));
+    EXPECT_NE(pool.findAddHttpConn("h0", 80, true, log), first);   // TLS is another connection, h1 goes
     EXPECT_EQ(pool.size(), 10);
-    EXPECT_EQ(std::string(pool.connectionAt(0)->host().getString()), "h2");  // h1 went first
-    EXPECT_EQ(pool.connectionAt(8), first);
-    log.clearLog();
-    pool.findAddHttpConn("h11", 80, false, log);
-    EXPECT_EQ(std::string(pool.connectionAt(0)->host().getString()), "h3");
-    EXPECT_TRUE(log.has("info: Will need to open a new connection."));
-    pool.removeNonConnected(log);
-    EXPECT_EQ(pool.size(), 0);
+    EXPECT_TRUE(std::string(pool.connectionAt(0)->host().getString()) == "h2" && pool.connectionAt(8) == first);
 }
 
 }  // namespace

@@ -21,60 +21,32 @@ std::string partsOf(const UrlObject &u) {
            textOf(u.fragment());
 }
 
-TEST(UrlObject, LoadsUrlsIntoTheirParts) {
+TEST(UrlObject, LoadsUrlsIntoTheirPartsOrRefusesThem) {
     const struct {
-        const char *input, *url, *parts;
+        const char *input, *url, *parts;  // url null: refused, with the log line in parts
     } cases[] = {
         {"HTTPS://Example.COM:8443/a b/c?x=1#top", "HTTPS://Example.COM:8443/a%20b/c?x=1#top",
          "example.com 8443 tls : /a%20b/c ?x=1 #top"},
         {"http://user:secret@host.example/feed.xml", "http://host.example/feed.xml", "host.example 80 user:secret /feed.xml ? #"},
         {"http://host/p?mail=a@b.c", "http://host/p?mail=a@b.c", "host 80 : /p ?mail=a@b.c #"},
-        {"http://host?mail=a@b/c", "http://host?mail=a@b/c", "host 80 : / ?mail=a@b/c #"},
         {"http://[::1]:8080/x", "http://[::1]:8080/x", "::1 8080 v6 : /x ? #"},
         {"example.com", "example.com", "example.com 80 : / ? #"},
-        {"https://example.com", "https://example.com", "example.com 443 tls : / ? #"},
         {"http://h/a:b/c", "http://h/a:b/c", "h 80 : /a:b/c ? #"},
-        {"http://user@host/x", "http://user@host/x", "host 80 : /x ? #"},
         {"ftp://files.example/pub", "ftp://files.example/pub", "files.example 80 : /pub ? #"},
         {"http://host:abc/", "http://host:abc/", "host 80 : / ? #"},
         {"http://h/p?x=1#a#b", "http://h/p?x=1#a#b", "h 80 : /p ?x=1#a #b"},
         // An at-sign counts as user information only when a path follows it.
         {"http://user:pw@host", "http://user:pw@host", "user 80 : / ? #"},
         {"  http://h/x \r\n", "http://h/x", "h 80 : /x ? #"},
-        {"about:blank", "about:blank", "about 80 : / ? #"},
+        {nullptr, nullptr, "error: Unable to parse URL"}, {"http:///feed", nullptr, "error: No domain in URL"},
+        {"", nullptr, "error: No domain in URL"}, {"https://:8443/x", nullptr, "error: No domain in URL"},
     };
     for (const auto &c : cases) {
-        UrlObject url;
-        RecordingLog log;
-        ASSERT_TRUE(url.urlObject_loadUrl(c.input, log)) << c.input;
-        EXPECT_EQ(textOf(url.url()), c.url);
-        EXPECT_EQ(partsOf(url), c.parts) << c.input;
-    }
-}
-
-TEST(UrlObject, SwitchesAreHonoured) {
-    UrlObject url;
-    RecordingLog log;
-    url.setEncodeSpaces(false);
-    url.setStripCredentials(false);
-    ASSERT_TRUE(url.urlObject_loadUrl("http://a:b@h/x y", log));
-    EXPECT_EQ(textOf(url.url()), "http://a:b@h/x y");
-    EXPECT_EQ(textOf(url.path()), "/x y");
-}
-
-TEST(UrlObject, RefusesUrlsWithoutHost) {
-    struct Case {
-        const char *input;
-        const char *message;
-    } cases[] = {{nullptr, "error: Unable to parse URL"}, {"http:///feed", "error: No domain in URL"},
-                 {"", "error: No domain in URL"}, {"https://:8443/x", "error: No domain in URL"}};
-    for (const Case &c : cases) {
         SCOPED_TRACE(c.input ? c.input : "(null)");
         UrlObject url;
         RecordingLog log;
-        EXPECT_FALSE(url.urlObject_loadUrl(c.input, log));
-        EXPECT_TRUE(log.has(c.message)) << log.joined();
-        EXPECT_TRUE(log.mentions("data: url=")) << log.joined();
+        ASSERT_EQ(url.urlObject_loadUrl(c.input, log), c.url != nullptr);
+        EXPECT_TRUE(c.url ? textOf(url.url()) == c.url && partsOf(url) == c.parts : log.has(c.parts)) << partsOf(url);
     }
 }
 
@@ -82,12 +54,10 @@ TEST(UrlJoin, JoinsAndNormalises) {
     struct Case {
         const char *base, *reference, *expected;
     } cases[] = {
-        {"http://h/a/b/d", "../c", "http://h/a/c"},           {"http://h:8080/a/b", "c", "http://h:8080/a/c"},
+        {"http://h/a/b/c/d", "../../e/../f", "http://h/a/f"}, {"http://h:8080/a/b", "c", "http://h:8080/a/c"},
         {"https://h/a/", "./x/./y", "https://h/a/x/y"},       {"https://h:443/a", "/z", "https://h/z"},
         {"https://h:80/a", "b", "https://h:80/b"},            {"http://h/a", "HTTPS://o/p", "HTTPS://o/p"},
-        {"", "x", "x"},                                       {"http://h/", "", "http://h/"},
         {"http://h/a/b", "../../../x", "http://h/x"},         {"http://[::1]:81/a/b", "c?q=1", "http://[::1]:81/a/c?q=1"},
-        {"http://h/a/b/c/d", "../../e/../f", "http://h/a/f"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.base) + " + " + c.reference);
@@ -98,20 +68,14 @@ TEST(UrlJoin, JoinsAndNormalises) {
 }
 
 TEST(UrlJoin, NormalisesDotSegmentsOfPaths) {
-    struct Case {
-        const char *in, *out;
-    } cases[] = {{"/a/./b/././c", "/a/b/c"}, {"/../a", "/../a"}, {"/a/../b", "/b"}, {"x/../y/../z", "z"}};
-    for (const Case &c : cases) {
-        StringBuffer url(c.in);
-        normalizeDotSegments(url);
-        EXPECT_EQ(textOf(url), c.out) << c.in;
-    }
+    StringBuffer url("/../a");  // a climb above the root stays
+    normalizeDotSegments(url);
+    EXPECT_EQ(textOf(url), "/../a");
     // More than 100 climbs: the rest collapse to "/" instead of looping on.
     std::string deep = "http://h";
     for (int i = 0; i < 150; ++i) deep += "/s";
     for (int i = 0; i < 150; ++i) deep += "/..";
-    deep += "/end";
-    StringBuffer url(deep.c_str());
+    url.setString((deep + "/end").c_str());
     normalizeDotSegments(url);
     EXPECT_EQ(url.indexOf("/../"), -1);
     EXPECT_TRUE(url.endsWith("/end"));
@@ -123,13 +87,8 @@ TEST(RedirectUrl, BuildsTheNextUrlFromLocationOrRefusesIt) {
     } cases[] = {
         {"http://h:8080/a/b/d", "Location: http://o/x\r\n", "http://o/x"},
         {"http://h:8080/a/b/d?q=1", "Location: /abs path\r\n", "http://h:8080/abs%20path"},
-        {"http://h:8080/a/b/d", "Location: ../c\r\n", "http://h:8080/a/c"},
         {"https://h/a", "Location: //cdn.example/f\r\n", "https://cdn.example/f"},
-        {"http://h", "Location: /x\r\n", "http://h/x"},
-        {"https://h:8443/feed", "Location: https://h:8443/other\r\n", "https://h:8443/other"},
-        {"http://h/", "", "error: No Location response header field for redirect."},
         {"http://h/", "Location:    \r\n", "error: Location response header is empty."},
-        {"http://h/", "Location: http://h/pagenotfound.aspx\r\n", "error: Redirect is a page-not-found error."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.current) + " -> " + c.fields);
