@@ -1,8 +1,9 @@
-// Whole downloads over scripted connections, for what the loopback server cannot stage: the Host
-// field for default ports, the retry rule for fresh connections, the redirect limit, vetoed and
-// unusable redirects, an interim status line, gzip left alone, and the pool.
+// Whole downloads over scripted connections: the request bytes, the retry rule for fresh
+// connections, the redirect limit, vetoed and unusable redirects, an interim status line, the
+// header and body failures a hostile server causes, gzip decoded or left alone, and the pool.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "GzipTest.h"
@@ -25,16 +26,19 @@ std::string redirect(int status, const std::string &location) {
 
 struct Download : TestClient {
     ScriptedStreamFactory factory;
-    Download() : TestClient(&factory) {}
+    Download() : TestClient(&factory) { http.setMaxResponseSize(1u << 20); }
 };
 
 TEST(Exchange, WritesTheRequestHeaderByteForByte) {
     struct Case {
         const char *url, *target, *requestLine, *host, *login;
-    } cases[] = {  // the Host field with a port: ServerReceivesTheExactRequest
+    } cases[] = {  // the port goes into the Host field unless it is the scheme's own
         {"http://u:secret@Feeds.Example/rss.xml", "feeds.example:80/plain", "GET /rss.xml HTTP/1.1", "Host: feeds.example",
          "u:secret"},  // credentials in the URL go to the login, not into the request
         {"https://secure.example/?q=a b", "secure.example:443/tls", "GET /?q=a%20b HTTP/1.1", "Host: secure.example", ":"},
+        {"http://127.0.0.1:8080/a b/feed.xml?x=1&y=2#fragment", "127.0.0.1:8080/plain",
+         "GET /a%20b/feed.xml?x=1&y=2 HTTP/1.1", "Host: 127.0.0.1:8080", ":"},
+        {"http://[::1]:8081/", "::1:8081/plain", "GET / HTTP/1.1", "Host: [::1]:8081", ":"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
@@ -71,11 +75,20 @@ TEST(Exchange, ARedirectLoopFailsAtTheTenthRedirect) {
         const bool success = d.get("http://loop/r0");
         EXPECT_EQ(success, redirects < ClsHttp::kMaxRedirects) << d.log.joined();
         EXPECT_EQ(d.http.lastResult().statusCode(), success ? 200 : 302);
-        EXPECT_TRUE(success || record->written.find("GET /r10 ") == std::string::npos);  // the tenth is not followed
+        EXPECT_TRUE(success || (record->written.find("GET /r10 ") == std::string::npos &&  // the tenth is not followed
+                                d.log.has("error: Too many redirects.")));
     }
 }
 
-TEST(Exchange, UnusualRedirectsAndStatusLines) {
+TEST(Exchange, RefusesALongUrlBeforeConnectingAndAboutBlankNeedsNoConnection) {
+    Download d;
+    EXPECT_FALSE(d.get("http://h/" + std::string(1992, 'u')));  // 2001 characters
+    EXPECT_TRUE(d.log.has("error: URL is longer than the maximum allowed length.")) << d.log.joined();
+    EXPECT_TRUE(d.get("about:blank") && d.body().empty());
+    EXPECT_EQ(d.factory.connects, 0);
+}
+
+TEST(Exchange, UnusualAndHostileResponsesFailCleanly) {
     struct VetoSink : ProgressEvent {
         void redirect(const char *, const char *, int32_t, bool &abort) override { abort = true; }
     } veto;
@@ -87,7 +100,16 @@ TEST(Exchange, UnusualRedirectsAndStatusLines) {
     } cases[] = {
         {redirect(301, "/next"), &veto, false, "error: Redirect aborted by application callback."},
         {redirect(302, "http:///nohost"), nullptr, false, "error: Redirect URL is invalid."},
+        {redirect(302, "/errors/PageNotFound.aspx"), nullptr, false, "error: Redirect is a page-not-found error."},
+        {"HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n", nullptr, false,
+         "error: No Location response header field for redirect."},
         {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 204 No Content\r\n\r\n", nullptr, true, "data: interimStatusCode=100"},
+        {"HTTP/1.1 200 OK\r\nX-Filler: " + std::string(1 << 20, 'f'), nullptr, false,
+         "error: The response header is larger than 1 MiB."},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789", nullptr, false, "error: Failed to read response body."},
+        // The limit on the response holds for the inflated body too.
+        {ok(gzipMember(std::string(2 << 20, '\0')), "Content-Encoding: gzip\r\n"), nullptr, false,
+         "error: The decompressed body would be larger than the maximum response size."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.logLine);
@@ -100,8 +122,15 @@ TEST(Exchange, UnusualRedirectsAndStatusLines) {
 
 TEST(Exchange, DecodesGzipOnlyWhenTheResponseSaysSo) {
     const std::string feed = "<rss><channel><title>zipped</title></channel></rss>", zipped = gzipMember(feed, kName);
+    const auto chunk = [](const std::string &data) {
+        char size[16];
+        std::snprintf(size, sizeof size, "%x\r\n", static_cast<unsigned>(data.size()));
+        return size + data + "\r\n";
+    };  // two chunks, the first ending inside the gzip header
+    const std::string chunked = "HTTP/1.1 200 OK\r\nContent-Encoding: GZIP\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                chunk(zipped.substr(0, 13)) + chunk(zipped.substr(13)) + "0\r\n\r\n";
     Download d;
-    d.factory.expect("h:80/plain", {bytesStep(ok(zipped, "Content-Encoding: GZIP\r\n")), bytesStep(ok(zipped)), endStep()});
+    d.factory.expect("h:80/plain", {bytesStep(chunked), bytesStep(ok(zipped)), endStep()});
     ASSERT_TRUE(d.get("http://h/a")) << d.log.joined();
     EXPECT_EQ(d.body(), feed);
     ASSERT_TRUE(d.get("http://h/b"));
