@@ -30,9 +30,8 @@ struct Download : TestClient {
 };
 
 TEST(Exchange, WritesTheRequestHeaderByteForByte) {
-    struct Case {
-        const char *url, *target, *requestLine, *host, *login;
-    } cases[] = {  // the port goes into the Host field unless it is the scheme's own
+    // The port goes into the Host field unless it is the scheme's own.
+    struct Case { const char *url, *target, *requestLine, *host, *login; } cases[] = {
         {"http://u:secret@Feeds.Example/rss.xml", "feeds.example:80/plain", "GET /rss.xml HTTP/1.1", "Host: feeds.example",
          "u:secret"},  // credentials in the URL go to the login, not into the request
         {"https://secure.example/?q=a b", "secure.example:443/tls", "GET /?q=a%20b HTTP/1.1", "Host: secure.example", ":"},
@@ -92,12 +91,7 @@ TEST(Exchange, UnusualAndHostileResponsesFailCleanly) {
     struct VetoSink : ProgressEvent {
         void redirect(const char *, const char *, int32_t, bool &abort) override { abort = true; }
     } veto;
-    struct Case {
-        std::string response;
-        ProgressEvent *sink;
-        bool ok;
-        const char *logLine;
-    } cases[] = {
+    struct Case { std::string response; ProgressEvent *sink; bool ok; const char *logLine; } cases[] = {
         {redirect(301, "/next"), &veto, false, "error: Redirect aborted by application callback."},
         {redirect(302, "http:///nohost"), nullptr, false, "error: Redirect URL is invalid."},
         {redirect(302, "/errors/PageNotFound.aspx"), nullptr, false, "error: Redirect is a page-not-found error."},
